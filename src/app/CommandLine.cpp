@@ -1,0 +1,167 @@
+#include "app/CommandLine.h"
+
+#include "app/ReportCommand.h"
+#include "base/Program.h"
+#include "base/ProgramState.h"
+#include "platform/AppError.h"
+#include "platform/Connection.h"
+#include "platform/PgBackend.h"
+#include "shell/DatabaseCreator.h"
+#include "shell/ServerCopy.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+ExitCode fail(const QString& message, ExitCode code)
+{
+    std::fprintf(stderr, "korvina: %s\n", qPrintable(message));
+    return code;
+}
+
+bool isServerUrl(const QString& text)
+{
+    return text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
+}
+
+// "scheme://user:password@host" and "...?password=..." as they appear in an argument.
+const QRegularExpression& passwordPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(://[^:/@\s]*:([^@/\s]*)@|[?&]password=([^&\s]*))"));
+    return pattern;
+}
+}
+
+QStringList CommandLine::capture(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+        // Blank the password's bytes in place: /proc/<pid>/cmdline reads this very memory.
+        const QByteArray arg(argv[i]);
+        QRegularExpressionMatchIterator it = passwordPattern().globalMatch(QString::fromLatin1(arg));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const int group = m.capturedStart(1) >= 0 ? 1 : 2;
+            std::memset(argv[i] + m.capturedStart(group), 'x', size_t(m.capturedLength(group)));
+        }
+    }
+    return arguments;
+}
+
+bool CommandLine::runsWithoutScreen(const QStringList& arguments)
+{
+    for (const QString& a : arguments.mid(1))
+        for (const char* option : {"--init", "--copy-to", "--report", "--help", "-h", "--version", "-v"})
+            if (a == QLatin1String(option) || a.startsWith(QLatin1String(option) + QLatin1Char('=')))
+                return true;
+    return false;
+}
+
+std::optional<ExitCode> CommandLine::run(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Korvina: customers, newsletters, leads, surveys and campaigns."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("The DataFolder (default: the program's own folder)."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption init(QStringLiteral("init"),
+                                  QStringLiteral("Create the folder layout and a new database, then exit."));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("With --init: add demo content."));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Use a database on a PostgreSQL server (postgresql:// URL)."),
+                                      QStringLiteral("URL"));
+    const QCommandLineOption copyTo(QStringLiteral("copy-to"),
+                                    QStringLiteral("Copy the DataFolder's database into an empty database on a "
+                                                   "PostgreSQL server, then exit."),
+                                    QStringLiteral("URL"));
+    parser.addOptions({data, init, demo, database, copyTo});
+    ReportCommand::addOptions(parser);
+    if (!parser.parse(arguments))
+        return fail(parser.errorText() + QStringLiteral("\n\n") + parser.helpText(), ExitCode::Usage);
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return ExitCode::Success;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("Korvina %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return ExitCode::Success;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument '%1'\n\n").arg(parser.positionalArguments().first())
+                        + parser.helpText(), ExitCode::Usage);
+    if (parser.isSet(demo) && !parser.isSet(init))
+        return fail(QStringLiteral("--demo goes with --init\n\n") + parser.helpText(), ExitCode::Usage);
+    for (const QCommandLineOption& url : {database, copyTo})
+        if (parser.isSet(url) && !isServerUrl(parser.value(url)))
+            return fail(QStringLiteral("--%1 takes a postgresql:// URL").arg(url.names().first()), ExitCode::Usage);
+    if (parser.isSet(copyTo) && (parser.isSet(database) || parser.isSet(init)))
+        return fail(QStringLiteral("--copy-to copies the DataFolder's file; it goes with --data only"), ExitCode::Usage);
+
+    ProgramState& s = state();
+    const QString folder = parser.isSet(data) ? parser.value(data) : QCoreApplication::applicationDirPath();
+    s.DataFolder = QDir::cleanPath(QDir(folder).absolutePath());
+    s.DatabaseUrl = parser.value(database);
+
+    if (parser.isSet(init))
+        return this->init(parser.isSet(demo));
+    if (parser.isSet(copyTo))
+        return this->copyTo(parser.value(copyTo));
+    if (ReportCommand::requested(parser))
+        return ExitCode(ReportCommand::run(parser));
+    // A compacted copy without the database is the remains of an interrupted compaction: the
+    // start-up maintenance puts it back.
+    if (s.DatabaseUrl.isEmpty() && !QFileInfo::exists(s.DataFolder + QStringLiteral("/Korvina.Kys"))
+        && !QFileInfo::exists(s.DataFolder + QStringLiteral("/Korvina.Cpt")))
+        return fail(QStringLiteral("no database in %1 (create one with: korvina --data %1 --init)").arg(s.DataFolder), ExitCode::Failure);
+    return std::nullopt;
+}
+
+ExitCode CommandLine::init(bool demo)
+{
+    ProgramState& s = state();
+    InitProgramState();
+    try {
+        DatabaseCreator::createInstallation(s.DataFolder, demo);
+    } catch (const AppError& e) {
+        return fail(e.description(), ExitCode::Failure);
+    }
+    if (s.DatabaseUrl.isEmpty())
+        std::printf("Created a new Korvina data folder in %s%s.\n", qPrintable(s.DataFolder),
+                    demo ? " with demo content" : "");
+    else
+        std::printf("Created the Korvina tables%s in %s, and the data folder %s.\n", demo ? " with demo content" : "",
+                    qPrintable(PgBackend::redacted(s.DatabaseUrl)), qPrintable(s.DataFolder));
+    return ExitCode::Success;
+}
+
+ExitCode CommandLine::copyTo(const QString& url)
+{
+    ProgramState& s = state();
+    if (!QFileInfo::exists(s.DataFolder + QStringLiteral("/Korvina.Kys")))
+        return fail(QStringLiteral("no database in %1 to copy").arg(s.DataFolder), ExitCode::Failure);
+    InitProgramState();
+    Connection server;
+    server.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + url);
+    try {
+        s.connection->open();
+        server.open();
+        const QStringList report = ServerCopy::copy(*s.connection, server);
+        std::printf("Copied %s to %s:\n", qPrintable(s.DataFolder + QStringLiteral("/Korvina.Kys")),
+                    qPrintable(PgBackend::redacted(url)));
+        for (const QString& line : report)
+            std::printf("  %s\n", qPrintable(line));
+    } catch (const AppError& e) {
+        return fail(e.description(), ExitCode::Failure);
+    }
+    server.close();
+    s.connection->close();
+    return ExitCode::Success;
+}
