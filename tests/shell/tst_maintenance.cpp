@@ -4,8 +4,11 @@
 #include "base/ProgramState.h"
 #include "platform/AppError.h"
 #include "platform/Connection.h"
+#include "shell/ArchiveNames.h"
 #include "shell/KKStart.h"
 #include "shell/Maintenance.h"
+#include "shell/KKMain.h"
+#include "shell/StartUp.h"
 #include "base/Program.h"
 #include "base/Schema.h"
 
@@ -17,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 // The test program doubles as "another copy of the program": started again with
@@ -43,6 +47,50 @@ void runAsOtherCopyIfAsked()
         }
         state().connection->close();
     }
+    std::_Exit(0);
+}
+
+// Started again under `unshare --mount` with KORVINA_TEST_MOUNT=<fault>:<folder>, the test
+// program puts the folder's database on a small file system of its own and runs the maintenance
+// there: "readonly" (mounted read-only), "fullcompaction" (no room for the compacted copy) or
+// "fullarchive" (no room in Arch). It prints the messages shown and then "ok" or "failed"; exit
+// code 77 when it cannot mount.
+void runUnderMountIfAsked()
+{
+    const QByteArray order = qgetenv("KORVINA_TEST_MOUNT");
+    if (order.isEmpty())
+        return;
+    const QString fault = QString::fromLocal8Bit(order.left(order.indexOf(':')));
+    const QString folder = QString::fromLocal8Bit(order.mid(order.indexOf(':') + 1));
+    const QString small = folder + QStringLiteral("/small");
+    const qint64 database = QFileInfo(folder + QStringLiteral("/Korvina.Kys")).size();
+    // Room for the database and its engine's companions, not for a second copy of it.
+    const qint64 room = fault == QLatin1String("fullcompaction") ? database + 48 * 1024 : 3 * database + (1 << 20);
+    const auto mount = [](const QStringList& arguments) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("mount"), arguments);
+        if (p.waitForFinished() && p.exitCode() == 0)
+            return;
+        std::printf("mount %s: %s\n", qPrintable(arguments.join(' ')), p.readAll().constData());
+        std::_Exit(77);
+    };
+    QDir().mkpath(small);
+    mount({"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(room / 1024 + 4), "none", small});
+    QFile::copy(folder + QStringLiteral("/Korvina.Kys"), small + QStringLiteral("/Korvina.Kys"));
+    QDir().mkpath(small + QStringLiteral("/Arch"));
+    if (fault == QLatin1String("fullarchive"))
+        mount({"-t", "tmpfs", "-o", "size=4k", "none", small + QStringLiteral("/Arch")});
+    if (fault == QLatin1String("readonly"))
+        mount({"-o", "remount,ro", small});
+    ProgramState programState;
+    state().DataFolder = small;
+    InitProgramState();
+    state().ErrorListing = folder + QStringLiteral("/Docs/Korvina.Err");
+    ScriptedMessages messages;
+    const bool ok = Maintenance().run();
+    std::printf("%s\n%s\n", qPrintable(messages.shown.join('|')), ok ? "ok" : "failed");
+    std::fflush(stdout);
     std::_Exit(0);
 }
 
@@ -78,7 +126,11 @@ const QStringList AllSteps{"Verify...***", "Checks...***",  "Repair...***", "Com
 class TestMaintenance : public QObject {
     Q_OBJECT
 public:
-    TestMaintenance() { runAsOtherCopyIfAsked(); }
+    TestMaintenance()
+    {
+        runAsOtherCopyIfAsked();
+        runUnderMountIfAsked();
+    }
 
 private:
 
@@ -110,7 +162,13 @@ private:
         QVERIFY(messages.shown.isEmpty());
         for (const char* left : {"Korvina.Cpt", "Korvina.Ldb", "Korvina.Kys-wal"})
             QVERIFY2(!QFile::exists(folder.file(left)), left);
-        QVERIFY(QFile::exists(folder.file(QStringLiteral("Arch/Ko%1.Kys").arg(archiveDay))));
+        const QString archive = folder.file(QStringLiteral("Arch/Ko%1.Kys").arg(archiveDay));
+        QVERIFY(QFile::exists(archive));
+        // Private to the user: the archive 0600, its folder 0700.
+        QCOMPARE(QFile::permissions(archive) & QFileDevice::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFile::permissions(folder.file("Arch")) & QFileDevice::Permissions(0x7077),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!QFile::exists(archive + ".part"));
         QCOMPARE(rowCounts(folder), rows);
     }
 
@@ -227,6 +285,81 @@ private slots:
         // Once the maintenance is over the database opens again.
         state().connection->open();
         QCOMPARE(folder.count(QStringLiteral("kaUser")), 1);
+    }
+
+    // Each failure of the maintenance or of opening the database says what failed, once, and is
+    // written to the error listing; only a failed compaction or archive lets the start go on.
+    void failuresSayWhatFailed_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // %1: the DataFolder, %2: the database file, %3: its archive folder
+        QTest::addColumn<bool>("goesOn");
+        const QString damaged("The database file %2 is damaged and cannot be read. Bring back an archive copy from %3.");
+        QTest::newRow("damaged file, first start of the day") << "damaged" << damaged << false;
+        QTest::newRow("damaged file, later start") << "damagedlater" << damaged << false;
+        QTest::newRow("unreachable server") << "unreachable"
+                                            << "The database server 127.0.0.1 cannot be reached. Try again later." << false;
+        QTest::newRow("read-only data folder") << "readonly"
+                                               << "The data folder %1 cannot be written: ask for write access to it."
+                                               << false;
+        QTest::newRow("full disk during compaction")
+            << "fullcompaction" << "The daily compaction failed: the disk is full. The database was left as it was." << true;
+        QTest::newRow("full archive disk")
+            << "fullarchive" << "The day's archive copy could not be written: the disk is full. The start goes on without it."
+            << true;
+    }
+
+    void failuresSayWhatFailed()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        TestDataFolder folder({.content = DemoData::fill, .open = false, .login = false});
+        ScriptedMessages messages;
+        QString dataFolder = folder.path();
+        QStringList shown;
+        bool goesOn = false;
+        if (fault.startsWith("damaged")) {
+            QFile file(folder.databasePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(0);
+            file.write(QByteArray(4096, 'x'));
+            file.close();
+            if (fault == "damaged") {
+                goesOn = Maintenance().run();
+            } else {
+                QVERIFY(QFile::copy(folder.databasePath(), ArchiveNames::archivePath(state().clock.today().addDays(-1))));
+                onModal<KKStart>([](KKStart* splash) { splash->setTimerInterval(1); });
+                goesOn = StartUp({}).exitCode == ExitCode::Success;
+            }
+            shown = messages.shown;
+        } else if (fault == "unreachable") {
+            state().DatabaseUrl = "postgresql://desk:secret@127.0.0.1:1/office";
+            goesOn = Maintenance().run();
+            shown = messages.shown;
+        } else {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("KORVINA_TEST_MOUNT", fault + ':' + folder.path());
+            child.setProcessEnvironment(env);
+            QStringList unshare{"--mount", "--", QCoreApplication::applicationFilePath()};
+            if (geteuid() != 0)
+                unshare = QStringList{"--user", "--map-root-user"} + unshare;
+            child.start("unshare", unshare);
+            QVERIFY(child.waitForFinished(60000));
+            const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
+            if (child.exitCode() != 0 || lines.size() < 2)
+                QSKIP(qPrintable("a small file system cannot be mounted here: " + lines.join(' ')
+                                 + QString::fromLocal8Bit(child.readAllStandardError())));
+            shown = lines.at(0).split('|', Qt::SkipEmptyParts);
+            goesOn = lines.at(1) == "ok";
+            dataFolder += "/small";
+        }
+        message.replace("%1", dataFolder).replace("%2", dataFolder + "/Korvina.Kys").replace("%3", dataFolder + "/Arch");
+        QCOMPARE(shown, QStringList{message});
+        QTEST(goesOn, "goesOn");
+        QFile listing(folder.file("Docs/Korvina.Err"));
+        QVERIFY(listing.open(QIODevice::ReadOnly));
+        QCOMPARE(listing.readAll().trimmed().count('\n'), 0); // one line
     }
 
     void aboutBox()
